@@ -4,6 +4,7 @@
 // book already holds, and pages fetched from a local server.
 
 #include "exchange/formats/cooklang.h"
+#include "exchange/formats/jsonview.h"
 #include "exchange/importfile.h"
 #include "exchange/formats/mastercook.h"
 #include "exchange/formats/mealmaster.h"
@@ -226,6 +227,80 @@ private slots:
             QCOMPARE(one.recipes[0].title, QString::fromLatin1(before + "b"));
             QCOMPARE(one.recipes[0].ing, QString::fromLatin1(before + "\"c") + QChar(0xE9));
         }
+    }
+
+    // Most JSON is parsed by simdjson, JSON written carelessly by Qt's
+    // parser once cleaned: both read a recipe alike, with an object's fields
+    // in the order of their names and a name given twice with its last value.
+    void jsonReadAlikeByEitherParser()
+    {
+        auto careless = [](QByteArray json) {
+            // A comma before the last bracket, which only the cleaning takes.
+            const qsizetype last = json.lastIndexOf(json.startsWith('[') ? ']' : '}');
+            return json.insert(last, ",");
+        };
+        auto same = [](const RecipeList& a, const RecipeList& b) {
+            QCOMPARE(a.recipes.size(), b.recipes.size());
+            for (size_t i = 0; i < a.recipes.size(); ++i)
+                for (int child = 0; child < RChildCount; ++child)
+                    QCOMPARE(a.recipes[i][child], b.recipes[i][child]);
+            QCOMPARE(a.skipped, b.skipped);
+        };
+        const QByteArray soup =
+            "{\"@type\":\"Recipe\",\"name\":\"First\",\"name\":\"Pea soup\",\"recipeIngredient\":[\"1 cup peas\","
+            "\"2 \\u00bd cups stock \\ud83e\\udd63\"],\"recipeInstructions\":[{\"@type\":\"HowToSection\","
+            "\"name\":\"Soup\",\"itemListElement\":[{\"@type\":\"HowToStep\",\"text\":\"Boil.\"},"
+            "{\"@type\":\"HowToStep\",\"text\":\"Blend.\"}]}],\"recipeYield\":[4,\"4 bowls\"],\"prepTime\":"
+            "\"PT10M\",\"cookTime\":\"PT1H\",\"nutrition\":{\"sodiumContent\":\"1 g\",\"calories\":\"90 kcal\","
+            "\"fatContent\":\"2 g\",\"fatContent\":\"3 g\",\"@type\":\"NutritionInformation\"},"
+            "\"aggregateRating\":{\"ratingValue\":4.25,\"ratingCount\":12345678901234,\"bestRating\":5},"
+            "\"image\":[{\"url\":\"pea.jpg\"}],\"recipeCategory\":\"Soup, Starter\",\"keywords\":[\"peas\",\"green\"]}";
+        // Recipes kept under names out of order, one referring to its author.
+        const QByteArray graph =
+            "{\"@context\":\"https://schema.org\",\"zeta\":{\"@type\":\"Recipe\",\"name\":\"Z dish\","
+            "\"recipeIngredient\":[\"z\"]},\"@graph\":[{\"@id\":\"#cook\",\"@type\":\"Person\",\"name\":\"Ana\"},"
+            "{\"@type\":\"Recipe\",\"name\":\"Graph dish\",\"author\":{\"@id\":\"#cook\"},\"recipeIngredient\":"
+            "[\"g\"]}],\"alpha\":{\"@type\":\"Recipe\",\"name\":\"A dish\",\"recipeIngredient\":[\"a\"]}}";
+        // A list large enough to be read in pieces when cleaned, its
+        // recipes referring to an author at its end.
+        QByteArray list = "[";
+        for (int i = 0; i < 400; ++i)
+            list += "{\"@type\":\"Recipe\",\"name\":\"Loaf " + QByteArray::number(i) +
+                    "\",\"author\":{\"@id\":\"#baker\"},\"recipeIngredient\":[\"500 g flour\",\"1 tsp salt\"],"
+                    "\"recipeInstructions\":\"Knead the dough for ten minutes.\\nBake it for forty.\","
+                    "\"recipeYield\":2,\"description\":\"A plain white loaf, good for toast and sandwiches.\"},";
+        list += "{\"@id\":\"#baker\",\"@type\":\"Person\",\"name\":\"Bo\"}]";
+
+        // The one is simdjson's, the other Qt's.
+        const std::optional<ParsedJsonView> parsed = ParsedJsonView::parse(soup);
+        QVERIFY(parsed);
+        QVERIFY(!ParsedJsonView::parse(careless(soup)));
+        const JsonViewObject o = parsed->root().toObject();
+        QCOMPARE(o.value(QLatin1String("name")).toString(), QStringLiteral("Pea soup"));
+        QCOMPARE(o.size(), 12); // "name" given twice
+        QVERIFY(o.value(QLatin1String("none")).isUndefined());
+        for (const QByteArray& json : {soup, graph, list}) {
+            const RecipeList quick = readSchemaOrgJson(json, kContext);
+            const RecipeList cleaned = readSchemaOrgJson(careless(json), kContext);
+            QVERIFY(quick.count() > 0);
+            same(quick, cleaned);
+        }
+        const RecipeList one = readSchemaOrgJson(soup, kContext);
+        QCOMPARE(one.recipes[0].title, QStringLiteral("Pea soup"));
+        QVERIFY(one.recipes[0].other.contains(QStringLiteral("Nutrition: calories: 90 kcal, fat: 3 g, sodium: 1 g")));
+        QCOMPARE(one.recipes[0].yield, QStringLiteral("4 bowls"));
+        const RecipeList three = readSchemaOrgJson(graph, kContext);
+        QCOMPARE(three.count(), 3);
+        QCOMPARE(three.recipes[0].title, QStringLiteral("Graph dish"));
+        QVERIFY(three.recipes[0].other.contains(QStringLiteral("Ana")));
+        QCOMPARE(three.recipes[2].title, QStringLiteral("Z dish"));
+        QCOMPARE(readSchemaOrgJson(list, kContext).count(), 400);
+        // What simdjson refuses but is JSON all the same (a lone surrogate)
+        // is read by Qt's parser.
+        QCOMPARE(readSchemaOrgJson("{\"@type\":\"Recipe\",\"name\":\"Odd \\ud800 tea\",\"recipeIngredient\":[\"tea\"]}",
+                                   kContext)
+                     .count(),
+                 1);
     }
 
     void textConversions()
